@@ -149,8 +149,8 @@ void TestFirstStart::serverSeatChecked_data()
                                       << "1" << false;
     QTest::newRow("not postgresql") << "http://zk-server/zelkova"
                                     << "1" << false;
-    QTest::newRow("no server") << "postgresql:///zelkova"
-                               << "1" << false;
+    QTest::newRow("unknown setting") << "postgresql://zk-server/zelkova?colour=blue"
+                                     << "1" << false;
     QTest::newRow("password in address") << "postgresql://zk:secret@zk-server/zelkova"
                                          << "1" << false;
     QTest::newRow("empty") << ""
