@@ -1,5 +1,6 @@
 #include "DbFixture.h"
 #include "db/DbError.h"
+#include "db/ServerAddress.h"
 #include "db/modDBQuery.h"
 #include "support/ScriptedPrompter.h"
 
@@ -30,6 +31,8 @@ private Q_SLOTS:
     void transactionsNestAndRollBack();
     void sqlNumberAndVal_data();
     void sqlNumberAndVal();
+    void serverAddresses_data();
+    void serverAddresses();
 
 private:
     DbFixture* m_db = nullptr;
@@ -380,6 +383,53 @@ void TestDbQuery::sqlNumberAndVal()
     QCOMPARE(Val(sql), value);
     QCOMPARE(Val(" 12ab"), 12.0);
     QCOMPARE(Val(""), 0.0);
+}
+
+void TestDbQuery::serverAddresses_data()
+{
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("connection"); // libpq's keywords; "" when refused
+    QTest::addColumn<QString>("text");       // describe(), or the start of the refusal
+    QTest::newRow("one host") << "postgresql://127.0.0.1:1/zkc_none?connect_timeout=3"
+                              << "host='127.0.0.1' port='1' dbname='zkc_none' connect_timeout='3'"
+                              << "서버 127.0.0.1, 포트 1, 데이터베이스 zkc_none";
+    QTest::newRow("two hosts, the writable one")
+        << "postgresql://db1,db2/zelkova?target_session_attrs=read-write"
+        << "host='db1,db2' port='5432' dbname='zelkova' target_session_attrs='read-write'"
+        << "서버 db1:5432, db2:5432, 데이터베이스 zelkova";
+    QTest::newRow("a port per host") << "postgresql://zk@db1:5432,[::1]:5433/zelkova"
+                                     << "host='db1,::1' port='5432,5433' dbname='zelkova' user='zk'"
+                                     << "서버 db1:5432, ::1:5433, 데이터베이스 zelkova";
+    QTest::newRow("two socket folders")
+        << "postgresql:///zelkova?host=/a/socket,/b/socket&port=5441,5442&user=zelkova&target_session_attrs=read-write"
+        << "host='/a/socket,/b/socket' port='5441,5442' dbname='zelkova' user='zelkova' "
+           "target_session_attrs='read-write'"
+        << "서버 /a/socket:5441, /b/socket:5442, 데이터베이스 zelkova";
+    QTest::newRow("ports do not match hosts") << "postgresql://a,b/db?port=1,2,3" << ""
+                                              << "서버 주소를 쓸 수 없습니다: 서버마다 포트를";
+    QTest::newRow("empty host") << "postgresql://db1,/db" << "" << "서버 주소를 쓸 수 없습니다: 서버 이름이";
+    QTest::newRow("bad port") << "postgresql://db1:99999,db2/db" << "" << "서버 주소를 쓸 수 없습니다: 포트 번호";
+    QTest::newRow("password") << "postgresql://zk:secret@db1,db2/db" << "" << "서버 주소를 쓸 수 없습니다: 암호는";
+}
+
+void TestDbQuery::serverAddresses()
+{
+    QFETCH(QString, address);
+    QFETCH(QString, connection);
+    QFETCH(QString, text);
+    ServerAddress a;
+    QString error;
+    QCOMPARE(ServerAddress::Parse(address, &a, &error), !connection.isEmpty());
+    if (connection.isEmpty()) {
+        QVERIFY2(error.startsWith(text), qPrintable(error));
+        return;
+    }
+    QCOMPARE(a.connectionString(), connection);
+    QCOMPARE(a.describe(), text);
+    // Written out again (as for another database), the address names the same servers.
+    ServerAddress again;
+    QVERIFY(ServerAddress::Parse(a.withDatabase(a.databaseName()), &again, &error));
+    QCOMPARE(again.connectionString(), connection);
 }
 
 QTEST_GUILESS_MAIN(TestDbQuery)
