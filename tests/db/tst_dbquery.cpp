@@ -1,8 +1,9 @@
-#include "DbFixture.h"
 #include "db/DbError.h"
 #include "db/ServerAddress.h"
 #include "db/modDBQuery.h"
+#include "support/DbFixture.h"
 #include "support/ScriptedPrompter.h"
+#include "support/TestRows.h"
 
 #include <QTest>
 
@@ -33,6 +34,7 @@ private Q_SLOTS:
     void sqlNumberAndVal();
     void serverAddresses_data();
     void serverAddresses();
+    void checkReportsDrift();
 
 private:
     DbFixture* m_db = nullptr;
@@ -49,13 +51,7 @@ void TestDbQuery::cleanup()
     m_db = nullptr;
 }
 
-static void addCustomer(const QString& code, const QString& phone, const QString& addr1 = {},
-                        const QString& addr2 = {})
-{
-    QCOMPARE(ExecSQL("INSERT INTO 고객 (코드, 전화1, 주소1, 주소2, 현포인트, 기초포인트) VALUES ('" + code +
-                     "', '" + phone + "', '" + SQLQuote(addr1) + "', '" + SQLQuote(addr2) + "', 0, 0)"),
-             1);
-}
+using Rows::addCustomer;
 
 void TestDbQuery::openQueryCountsExactly()
 {
@@ -410,15 +406,23 @@ void TestDbQuery::serverAddresses_data()
                                      << "host='db1,::1' port='5432,5433' dbname='zelkova' user='zk'"
                                      << "서버 db1:5432, ::1:5433, 데이터베이스 zelkova";
     QTest::newRow("two socket folders")
-        << "postgresql:///zelkova?host=/a/socket,/b/socket&port=5441,5442&user=zelkova&target_session_attrs=read-write"
+        << "postgresql:///zelkova?host=/a/socket,/b/"
+           "socket&port=5441,5442&user=zelkova&target_session_attrs=read-write"
         << "host='/a/socket,/b/socket' port='5441,5442' dbname='zelkova' user='zelkova' "
            "target_session_attrs='read-write'"
         << "서버 /a/socket:5441, /b/socket:5442, 데이터베이스 zelkova";
-    QTest::newRow("ports do not match hosts") << "postgresql://a,b/db?port=1,2,3" << ""
+    QTest::newRow("ports do not match hosts") << "postgresql://a,b/db?port=1,2,3"
+                                              << ""
                                               << "서버 주소를 쓸 수 없습니다: 서버마다 포트를";
-    QTest::newRow("empty host") << "postgresql://db1,/db" << "" << "서버 주소를 쓸 수 없습니다: 서버 이름이";
-    QTest::newRow("bad port") << "postgresql://db1:99999,db2/db" << "" << "서버 주소를 쓸 수 없습니다: 포트 번호";
-    QTest::newRow("password") << "postgresql://zk:secret@db1,db2/db" << "" << "서버 주소를 쓸 수 없습니다: 암호는";
+    QTest::newRow("empty host") << "postgresql://db1,/db"
+                                << ""
+                                << "서버 주소를 쓸 수 없습니다: 서버 이름이";
+    QTest::newRow("bad port") << "postgresql://db1:99999,db2/db"
+                              << ""
+                              << "서버 주소를 쓸 수 없습니다: 포트 번호";
+    QTest::newRow("password") << "postgresql://zk:secret@db1,db2/db"
+                              << ""
+                              << "서버 주소를 쓸 수 없습니다: 암호는";
 }
 
 void TestDbQuery::serverAddresses()
@@ -439,6 +443,28 @@ void TestDbQuery::serverAddresses()
     ServerAddress again;
     QVERIFY(ServerAddress::Parse(a.withDatabase(a.databaseName()), &again, &error));
     QCOMPARE(again.connectionString(), connection);
+}
+
+// zelkova-db check recomputes the running totals on either engine, names what drifted and leaves it.
+void TestDbQuery::checkReportsDrift()
+{
+    Rows::addStore("S1", "가게", 1000, 1000);
+    addCustomer("00000001", "02-111-1111", 70);
+    Rows::exec("INSERT INTO 서비스 (고객코드, 서비스일, 차감포인트) VALUES ('00000001', '2026-12-01', 10)");
+    Rows::exec("UPDATE 고객 SET 현포인트 = 60");
+    const QString where = TestDatabase::OnServer() ? m_db->mainFile : m_db->home.programFolder();
+    QString report;
+    QVERIFY2(DbTool::Check(where, &report), qPrintable(report));
+    Rows::exec("UPDATE 가맹점 SET 현잔액 = 1001.5");
+    Rows::exec("UPDATE 고객 SET 현포인트 = 70");
+    const QString before = TestDatabase::MainSnapshot();
+    QVERIFY(!DbTool::Check(where, &report));
+    QVERIFY2(
+        report.contains(
+            "가맹점 잔액: S1 현잔액 1001.50, 계산값 1000.00\n고객 포인트: 00000001 현포인트 70, 계산값 60"),
+        qPrintable(report));
+    QCOMPARE(DbTool::Run({"check", where}), 2);
+    QCOMPARE(TestDatabase::MainSnapshot(), before);
 }
 
 QTEST_GUILESS_MAIN(TestDbQuery)
